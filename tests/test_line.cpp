@@ -1,14 +1,13 @@
 // A line of benches on one PostgreSQL server, started here: four benches of
 // two emulated programmers each burn serial numbers at once, one is killed
 // (kill -9) at a random moment, and the chips themselves are the evidence.
-#include <csignal>
-
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <csignal>
 #include <memory>
 #include <random>
 
@@ -39,15 +38,17 @@ class LineTest : public QObject {
   private slots:
     void fourBenchesOneServerAndAKill() {
         PostgresServer server;
-        if (!server.ready()) QSKIP("no PostgreSQL server can be started here (root and postgresql)");
+        if (!server.ready())
+            QSKIP("no PostgreSQL server can be started here (root and postgresql)");
         writeBytes(temp("img.bin"), QByteArray(32, '\0'));
         QStringList chips;
         const auto bench = [&](int round, int bench, bool paced) {
-            QStringList arguments{"-q", "-t", "sram24", "--hasta", "0x1F", "--serie", "0x10,2,1000",
-                                  "--base", server.uri(), "--todos"};
+            QStringList arguments{"-q",      "-t",          "sram24", "--hasta",    "0x1F",
+                                  "--serie", "0x10,2,1000", "--base", server.uri(), "--todos"};
             if (!paced) arguments << "--sin-pausa";
             for (int programmer = 0; programmer < 2; ++programmer) {
-                const QString chip = temp(QStringLiteral("c%1-%2-%3.bin").arg(round).arg(bench).arg(programmer));
+                const QString chip =
+                    temp(QStringLiteral("c%1-%2-%3.bin").arg(round).arg(bench).arg(programmer));
                 writeBytes(chip, QByteArray(1024, '\0'));
                 chips << chip;
                 arguments << "--virtual=" + chip;
@@ -86,9 +87,9 @@ class LineTest : public QObject {
         for (const QString& number : correct) QCOMPARE(inChips.count(number), 1);
         // A password is never taken in the destination, nor said back.
         QProcess refused;
-        refused.start(kCli, {"--virtual", "-t", "sram24", "--base",
-                             "postgresql://postgres:secreto@localhost/linea", "programar",
-                             temp("img.bin")});
+        refused.start(
+            kCli, {"--virtual", "-t", "sram24", "--base",
+                   "postgresql://postgres:secreto@localhost/linea", "programar", temp("img.bin")});
         QVERIFY(refused.waitForFinished());
         QCOMPARE(refused.exitCode(), 2);
         QVERIFY(!refused.readAllStandardError().contains("secreto"));
